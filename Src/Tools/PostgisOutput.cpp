@@ -21,6 +21,9 @@ constexpr const char* kPartialSuffix = "__partial";
 constexpr const char* kStyleDescription = "MAPGIS styles, drawn from the style fields";
 // Leaves room below PostgreSQL's 63 bytes for "__partial_fid_seq".
 constexpr size_t kMaxTableBytes = 40;
+// GDAL keeps the rows of a query without FROM in a Memory layer, a driver an import may not
+// have registered; with FROM they are read through a cursor.
+constexpr const char* kOneRow = " FROM (VALUES (1)) AS one";
 
 std::string ArrayOf(const std::vector<std::string>& values) {
     std::string out = "ARRAY[";
@@ -89,6 +92,23 @@ bool Column(GDALDatasetH hDataset, const std::string& strSql, std::vector<std::s
     return CPLGetLastErrorType() != CE_Failure;
 }
 
+// The fields of a query's first row as text (none without a row); false when it failed.
+bool FirstRow(GDALDatasetH hDataset, const std::string& strSql, std::vector<std::string>* pFields) {
+    CPLErrorReset();
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    OGRLayerH hResult = GDALDatasetExecuteSQL(hDataset, strSql.c_str(), nullptr, nullptr);
+    CPLPopErrorHandler();
+    if (hResult == nullptr)
+        return CPLGetLastErrorType() != CE_Failure;
+    if (OGRFeatureH hRow = OGR_L_GetNextFeature(hResult)) {
+        for (int i = 0; i < OGR_F_GetFieldCount(hRow); ++i)
+            pFields->emplace_back(OGR_F_GetFieldAsString(hRow, i));
+        OGR_F_Destroy(hRow);
+    }
+    GDALDatasetReleaseResultSet(hDataset, hResult);
+    return CPLGetLastErrorType() != CE_Failure;
+}
+
 bool IsAsciiPlain(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -108,6 +128,128 @@ std::string Head(const std::string& strText, size_t nBytes) {
     while (n > 0 && n < strText.size() && (static_cast<unsigned char>(strText[n]) & 0xC0) == 0x80)
         --n;
     return strText.substr(0, n);
+}
+
+bool StartsWithCI(const std::string& strText, size_t nAt, const char* pszPrefix) {
+    return strText.size() >= nAt && STARTS_WITH_CI(strText.c_str() + nAt, pszPrefix);
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Whether a parameter's value is secret: the password, and server options that hold one
+// ("-c app.password=..."), whose own quoting is not worth taking apart.
+bool IsSecret(const std::string& strKey, const std::string& strValue) {
+    return EQUAL(strKey.c_str(), "password") ||
+           (EQUAL(strKey.c_str(), "options") &&
+            CPLString(strValue).ifind("password") != std::string::npos);
+}
+
+// The end of a value of libpq's keyword=value form from n: quoted or up to white space,
+// a backslash escaping the next character in both.
+size_t ValueEnd(const std::string& s, size_t n) {
+    const bool bQuoted = n < s.size() && s[n] == '\'';
+    for (n += bQuoted ? 1 : 0; n < s.size(); ++n) {
+        if (s[n] == '\\' && n + 1 < s.size())
+            ++n;
+        else if (bQuoted ? s[n] == '\'' : IsSpace(s[n]))
+            return n + (bQuoted ? 1 : 0);
+    }
+    return s.size();
+}
+
+// keyword = value pairs as libpq reads them. What it would not read ends the scan, the rest
+// taken for secret when it mentions a password: better hidden than shown.
+void KeywordSecrets(const std::string& s, size_t n, std::vector<std::pair<size_t, size_t>>* p) {
+    while (true) {
+        while (n < s.size() && IsSpace(s[n]))
+            ++n;
+        if (n >= s.size())
+            return;
+        const size_t nKey = n;
+        while (n < s.size() && !IsSpace(s[n]) && s[n] != '=')
+            ++n;
+        const std::string strKey = s.substr(nKey, n - nKey);
+        while (n < s.size() && IsSpace(s[n]))
+            ++n;
+        if (n >= s.size() || s[n] != '=') {
+            if (CPLString(s.substr(nKey)).ifind("password") != std::string::npos)
+                p->emplace_back(nKey, s.size());
+            return;
+        }
+        for (++n; n < s.size() && IsSpace(s[n]);)
+            ++n;
+        const size_t nEnd = ValueEnd(s, n);
+        if (IsSecret(strKey, s.substr(n, nEnd - n)))
+            p->emplace_back(n, nEnd);
+        n = nEnd;
+    }
+}
+
+// postgresql://user:password@host/db?password=...&options=...: the credentials end at the
+// last "@" before the parameters, whatever libpq would make of an "@" or "/" in them.
+void UriSecrets(const std::string& s, size_t n, std::vector<std::pair<size_t, size_t>>* p) {
+    const size_t nQuery = std::min(s.find('?', n), s.size());
+    const size_t nAt = s.rfind('@', nQuery);
+    if (nAt != std::string::npos && nAt >= n) {
+        const size_t nColon = s.find(':', n);
+        if (nColon < nAt)
+            p->emplace_back(nColon + 1, nAt);
+    }
+    for (n = nQuery + 1; n < s.size();) {
+        const size_t nEnd = std::min(s.find('&', n), s.size());
+        const size_t nEq = std::min(s.find('=', n), nEnd);
+        char* pszKey = CPLUnescapeString(s.substr(n, nEq - n).c_str(), nullptr, CPLES_URL);
+        char* pszValue = CPLUnescapeString(
+            nEq < nEnd ? s.substr(nEq + 1, nEnd - nEq - 1).c_str() : "", nullptr, CPLES_URL);
+        if (nEq < nEnd && IsSecret(pszKey, pszValue))
+            p->emplace_back(nEq + 1, nEnd);
+        CPLFree(pszKey);
+        CPLFree(pszValue);
+        n = nEnd + 1;
+    }
+}
+
+// The sheet's own files whatever their extensions ("/a/t." for /a/t.wal): t.wal of an
+// earlier import is of the same sheet as t.wal and t.wap now.
+std::vector<std::string> SourcesOf(const std::vector<std::string>& inputs) {
+    std::vector<std::string> sources;
+    for (const std::string& strInput : inputs) {
+        const size_t nDot = strInput.rfind('.');
+        const size_t nSlash = strInput.rfind('/');
+        const bool bExtension =
+            nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash);
+        sources.push_back(strInput.substr(0, bExtension ? nDot : strInput.size()) + ".");
+    }
+    return sources;
+}
+
+// What to do with a sheet given its name's record: path, same path (or none recorded), same
+// inputs, same files, time, inputs; none without a record.
+SheetClaim Decide(const std::vector<std::string>& row, bool bResume, bool bOverwrite,
+                  const std::string& strTables, std::string* pstrWhy) {
+    if (row.size() < 6)
+        return SheetClaim::kGo;
+    const bool bSamePath = row[1] == "1";
+    if (bSamePath && row[2] == "1")
+        return bResume ? SheetClaim::kSkip : SheetClaim::kGo;
+    const bool bSameFiles = bSamePath && row[3] == "1";
+    if (bSameFiles && (bOverwrite || !bResume))
+        return SheetClaim::kGo;
+    *pstrWhy = "its tables " + strTables + " hold ";
+    if (bSameFiles) {
+        *pstrWhy += "this sheet from other inputs (" + row[5] + "), imported at " + row[4] +
+                    "; --overwrite replaces it";
+    } else {
+        *pstrWhy += "another sheet, " + (row[0].empty() ? "of no recorded path" : row[0]) + " (" +
+                    row[5] + "), imported at " + row[4] +
+                    "; it stays, even with --overwrite: give every run the same archive root "
+                    "(--root) so that sheets' paths differ, or drop that sheet's tables and its "
+                    "row in " +
+                    strTables.substr(0, strTables.find('.')) + "." + kSheetsTable;
+    }
+    return SheetClaim::kRefused;
 }
 
 }  // namespace
@@ -156,16 +298,34 @@ bool IsPlainSchema(const std::string& strSchema) {
     return true;
 }
 
+std::vector<std::pair<size_t, size_t>> SecretSpans(const std::string& strConnection) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    size_t n = IsConnection(strConnection) ? 3 : 0;
+    if (StartsWithCI(strConnection, n, "postgresql://") ||
+        StartsWithCI(strConnection, n, "postgres://"))
+        UriSecrets(strConnection, strConnection.find("://", n) + 3, &spans);
+    else
+        KeywordSecrets(strConnection, n, &spans);
+    return spans;
+}
+
 std::string PublicConnection(const std::string& strConnection) {
-    CPLString strOut(strConnection);
-    const size_t nAt = strOut.ifind("password");
-    if (nAt == std::string::npos)
-        return strOut;
-    size_t nEnd = strOut.find_first_of(" '", nAt);
-    if (nEnd != std::string::npos && strOut[nEnd] == '\'')
-        nEnd = strOut.find('\'', nEnd + 1) + 1;
-    return strOut.substr(0, nAt) + "password=***" +
-           (nEnd == std::string::npos || nEnd == 0 ? "" : strOut.substr(nEnd));
+    std::string strOut;
+    size_t nFrom = 0;
+    for (const auto& span : SecretSpans(strConnection)) {
+        strOut += strConnection.substr(nFrom, span.first - nFrom) + "***";
+        nFrom = span.second;
+    }
+    return strOut + strConnection.substr(nFrom);
+}
+
+void HideSecretsInPlace(char* pszConnection) {
+    const std::string strText = pszConnection;
+    if (!IsConnection(strText) && !StartsWithCI(strText, 0, "postgresql://") &&
+        !StartsWithCI(strText, 0, "postgres://"))
+        return;
+    for (const auto& span : SecretSpans(pszConnection))
+        std::fill(pszConnection + span.first, pszConnection + span.second, '*');
 }
 
 std::string SchemaOrPublic(const std::string& strSchema) {
@@ -173,7 +333,7 @@ std::string SchemaOrPublic(const std::string& strSchema) {
 }
 
 bool PrepareDatabase(const std::string& strConnection, const std::string& strSchema,
-                     std::set<std::string>* pDone, std::string* pstrError) {
+                     std::string* pstrError) {
     GDALDatasetH hDataset = Connect(strConnection, pstrError);
     if (hDataset == nullptr)
         return false;
@@ -187,31 +347,115 @@ bool PrepareDatabase(const std::string& strConnection, const std::string& strSch
         return false;
     }
     const std::string strSchemaId = QuotedName(strSchema);
-    // QGIS's own layout of its styles table, so that QGIS reads our rows and adds its own.
+    // One transaction under a lock of the schema's: IF NOT EXISTS does not make two sessions
+    // creating one schema or table at once wait for each other. QGIS's own layout of its
+    // styles table, so that QGIS reads our rows and adds its own.
     const std::string strSql =
-        "CREATE SCHEMA IF NOT EXISTS " + strSchemaId + ";\n" + "CREATE TABLE IF NOT EXISTS " +
-        strSchemaId + "." + kSheetsTable +
+        "DO $$BEGIN PERFORM pg_advisory_xact_lock(hashtext('mapgis-import schema'), "
+        "hashtext(" +
+        QuotedText(strSchema) + ")); END$$;\nCREATE SCHEMA IF NOT EXISTS " + strSchemaId + ";\n" +
+        "CREATE TABLE IF NOT EXISTS " + strSchemaId + "." + kSheetsTable +
         " (sheet text PRIMARY KEY, tables text[] NOT NULL, inputs text[] NOT NULL, "
         "imported_at timestamptz NOT NULL DEFAULT now());\n"
+        "ALTER TABLE " +
+        strSchemaId + "." + kSheetsTable +
+        " ADD COLUMN IF NOT EXISTS path text;\n"
         "CREATE TABLE IF NOT EXISTS public.layer_styles (id serial PRIMARY KEY, "
         "f_table_catalog varchar, f_table_schema varchar, f_table_name varchar, "
         "f_geometry_column varchar, stylename text, styleqml xml, stylesld xml, "
         "useasdefault boolean, description text, owner varchar(63) DEFAULT CURRENT_USER, "
         "ui xml, update_time timestamp DEFAULT CURRENT_TIMESTAMP, type varchar);";
-    std::vector<std::string> done;
-    const bool bOk =
-        Execute(hDataset, strSql, pstrError) &&
-        Column(hDataset, "SELECT sheet FROM " + strSchemaId + "." + kSheetsTable, &done);
-    if (!bOk && pstrError->empty())
-        *pstrError = "cannot read " + strSchema + "." + kSheetsTable;
+    const bool bOk = Execute(hDataset, strSql, pstrError);
     GDALClose(hDataset);
     if (!bOk) {
         *pstrError = "cannot prepare the schema " + strSchema + " in " +
                      PublicConnection(strConnection) + ": " + *pstrError;
-        return false;
     }
-    pDone->insert(done.begin(), done.end());
-    return true;
+    return bOk;
+}
+
+std::string PathHash(const std::string& strPath) {
+    return Hex8(strPath).substr(0, 6);
+}
+
+std::string SheetTableName(const std::string& strPath, bool bWithHash) {
+    const std::string strName = CPLString(strPath).replaceAll('/', '_');
+    return LaunderName(bWithHash ? strName + "_" + PathHash(strPath) : strName);
+}
+
+SheetRegistry::SheetRegistry(std::string strConnection, std::string strSchema)
+    : m_strConnection(std::move(strConnection)), m_strSchema(std::move(strSchema)) {}
+
+SheetRegistry::~SheetRegistry() {
+    // Closing the session lets go of the names it still holds.
+    if (m_hDataset != nullptr)
+        GDALClose(m_hDataset);
+}
+
+bool SheetRegistry::Open(std::string* pstrError) {
+    m_hDataset = Connect(m_strConnection, pstrError);
+    return m_hDataset != nullptr;
+}
+
+std::string SheetRegistry::LockKey(const std::string& strName) const {
+    return "hashtext('mapgis-import sheet'), hashtext(" + QuotedText(m_strSchema + "." + strName) +
+           ")";
+}
+
+SheetClaim SheetRegistry::Claim(const std::string& strName, const std::string& strPath,
+                                const std::vector<std::string>& inputs, bool bResume,
+                                bool bOverwrite, std::string* pstrWhy) {
+    std::vector<std::string> held;
+    if (!FirstRow(m_hDataset,
+                  "SELECT pg_try_advisory_lock(" + LockKey(strName) + ")::int" + kOneRow, &held) ||
+        held.empty()) {
+        *pstrWhy = "cannot claim its tables in " + PublicConnection(m_strConnection) + ": " +
+                   OneLine(CPLGetLastErrorMsg());
+        return SheetClaim::kFailed;
+    }
+    if (held[0] != "1")
+        return SheetClaim::kBusy;
+    const std::vector<std::string> sources = SourcesOf(inputs);
+    std::vector<std::string> row;
+    const bool bRead = FirstRow(
+        m_hDataset,
+        "SELECT coalesce(path, '') AS path, (path IS NULL OR path = " + QuotedText(strPath) +
+            ")::int AS same_path, (inputs = " + ArrayOf(inputs) +
+            ")::int AS same_inputs, (EXISTS (SELECT 1 FROM unnest(inputs) i WHERE "
+            "regexp_replace(i, "
+            "'\\.[^./]*$', '.') = ANY(" +
+            ArrayOf(sources) +
+            ")))::int AS same_files, imported_at::text AS imported_at, array_to_string(inputs, "
+            "', ') AS inputs FROM " +
+            QuotedName(m_strSchema) + "." + kSheetsTable + " WHERE sheet = " + QuotedText(strName),
+        &row);
+    SheetClaim eClaim = SheetClaim::kFailed;
+    if (!bRead) {
+        *pstrWhy = "cannot read " + m_strSchema + "." + kSheetsTable + ": " +
+                   OneLine(CPLGetLastErrorMsg());
+    } else {
+        eClaim = Decide(row, bResume, bOverwrite, m_strSchema + "." + strName + "_*", pstrWhy);
+    }
+    if (eClaim != SheetClaim::kGo)
+        Release(strName, strPath, inputs, false);
+    return eClaim;
+}
+
+void SheetRegistry::Release(const std::string& strName, const std::string& strPath,
+                            const std::vector<std::string>& inputs, bool bPublished) {
+    std::string strIgnored;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    if (bPublished) {
+        Execute(m_hDataset,
+                "UPDATE " + QuotedName(m_strSchema) + "." + kSheetsTable +
+                    " SET path = " + QuotedText(strPath) + " WHERE sheet = " + QuotedText(strName) +
+                    " AND inputs = " + ArrayOf(inputs),
+                &strIgnored);
+    }
+    std::vector<std::string> ignored;
+    FirstRow(m_hDataset, "SELECT pg_advisory_unlock(" + LockKey(strName) + ")::int" + kOneRow,
+             &ignored);
+    CPLPopErrorHandler();
 }
 
 PostgisOutput::PostgisOutput(std::string strConnection, std::string strSchema)
@@ -223,8 +467,7 @@ PostgisOutput::~PostgisOutput() {
 }
 
 bool PostgisOutput::Open(std::string* pstrError) {
-    std::set<std::string> done;
-    if (!PrepareDatabase(m_strConnection, m_strSchema, &done, pstrError))
+    if (!PrepareDatabase(m_strConnection, m_strSchema, pstrError))
         return false;
     // Rows go in through COPY, not one INSERT each.
     CPLSetConfigOption("PG_USE_COPY", "YES");
